@@ -78,6 +78,44 @@ INSTANTIATE_TEST_SUITE_P(
         BadUrl{"postgresql://u@host/db/x", "database name"}),
     [](const auto& info) { return "Url" + std::to_string(info.index); });
 
+struct SecretUrl {
+    const char* url;
+    const char* shown;
+};
+
+class SecretInRecordUrl : public testing::TestWithParam<SecretUrl> {};
+
+TEST_P(SecretInRecordUrl, IsNeverRepeated) {
+    EXPECT_EQ(record::shownRecordUrl(GetParam().url), GetParam().shown);
+    try {
+        record::parseRecordUrl(GetParam().url);
+        FAIL() << "accepted " << GetParam().url;
+    } catch (const record::RecordError& error) {
+        const std::string message = error.what();
+        EXPECT_EQ(message.find("s3cr"), std::string::npos) << message;
+        EXPECT_NE(message.find(GetParam().shown), std::string::npos) << message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, SecretInRecordUrl,
+    testing::Values(SecretUrl{"postgresql://u:s3cr@host/db", "postgresql://u:***@host/db"},
+                    SecretUrl{"postgres://u:s3cr@host:5433/db", "postgres://u:***@host:5433/db"},
+                    SecretUrl{"postgresql://u:s3cr/t@host/db", "postgresql://u:***@host/db"},
+                    SecretUrl{"postgresql://u:s3cr@t@host/db", "postgresql://u:***@host/db"},
+                    SecretUrl{"postgresql://u:@s3cr@host/db", "postgresql://u:***@host/db"},
+                    SecretUrl{"postgresql://host/db?password=s3cr",
+                              "postgresql://host/db?password=***"},
+                    SecretUrl{"postgresql://host/db?sslmode=require&password=s3cr&user=u",
+                              "postgresql://host/db?sslmode=require&password=***&user=u"}),
+    [](const auto& info) { return "Url" + std::to_string(info.index); });
+
+TEST(RecordUrlShown, KeepsAnAddressWithoutPassword) {
+    for (const char* url : {"postgresql://u@host:5432/db", "postgresql://host:5432/db",
+                            "sqlite:///srv/a:b@c.db", "postgresql://host/db?mypassword=x"})
+        EXPECT_EQ(record::shownRecordUrl(url), url);
+}
+
 TEST(RecordUrlConnection, QuotesEveryValueSoNoneCanAddASetting) {
     RecordUrl url = record::parseRecordUrl("postgresql://op@db/line");
     url.database = "line' sslmode='disable";
