@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Failure.h"
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 #include "WatchSettings.h"
 
@@ -70,7 +71,17 @@ INSTANTIATE_TEST_SUITE_P(
         // A site names topics and labels: no slash, space or wildcard.
         FileCase{"site_with_slash", "site = \"hall/2\"\n",
                  "1: 'site' must be 1 to 64 letters, digits, '.', '_' or '-'"},
-        FileCase{"a_table", "[mqtt]\nhost = \"x\"\n", "1: 'mqtt' is of no setting's type"}),
+        FileCase{"a_table", "[mqtt]\nhost = \"x\"\n", "1: 'mqtt' is of no setting's type"},
+        // A password never goes where a process list or a log shows it.
+        FileCase{"mqtt_with_password", "mqtt = \"mqtt://ops:secret@broker\"\n",
+                 "1: 'mqtt' holds a password: put it in a file (mqtt_password_file) or in "
+                 "MESHCFG_MQTT_PASSWORD, never in the address"},
+        FileCase{"mqtt_other_scheme", "mqtt = \"tcp://broker:1883\"\n",
+                 "1: 'mqtt' must be mqtt://HOST[:PORT] or mqtts://HOST[:PORT], or off"},
+        FileCase{"mqtt_with_path", "mqtt = \"mqtt://broker/meshcfg\"\n",
+                 "1: 'mqtt' must name the broker alone, without a path"},
+        FileCase{"mqtt_queue_negative", "mqtt_queue = -1\n",
+                 "1: 'mqtt_queue' must be a whole number from 0 to 10000000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SettingsFileAbsent, IsNothingUnlessNamed) {
@@ -111,6 +122,30 @@ TEST(SettingsFrom, OptionsOverTheFileOverTheDefaults) {
     watch::SettingChoices nothing;
     ASSERT_EQ(watch::chooseSetting(nothing, "aliases", false), "");
     EXPECT_THROW(settingsFrom({}, nothing), Failure);
+}
+
+// The broker's address with its default port, and its password from the file's first line, else
+// from the environment; a password file that cannot be read is refused before anything opens.
+TEST(SettingsFrom, BrokerAndItsPassword) {
+    TempFolder folder;
+    const std::string secret = (folder.path() / "secret").string();
+    std::ofstream(secret) << "s3cret\nignored\n";
+    ScopedVariable variable(watch::kBrokerPasswordVariable.data(), "from-env");
+    watch::SettingChoices options;
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt", std::string("mqtts://ops@[::1]")), "");
+    const auto tls = settingsFrom({}, options).broker;
+    ASSERT_TRUE(tls);
+    EXPECT_EQ(tls->address.text(), "mqtts://ops@[::1]:8883");
+    EXPECT_EQ(tls->password, "from-env");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt", std::string("mqtt://broker")), "");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt_password_file", secret), "");
+    const auto plain = settingsFrom({}, options).broker;
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->address.text(), "mqtt://broker:1883");
+    EXPECT_EQ(plain->password, "s3cret");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt_password_file", secret + ".none"), "");
+    EXPECT_THROW(settingsFrom({}, options), Failure);
+    EXPECT_FALSE(settingsFrom({}, {}).broker);
 }
 
 }  // namespace
