@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "Failure.h"
+#include "ScopedVariable.h"
 #include "TempFolder.h"
 #include "WatchSettings.h"
 
@@ -70,7 +71,30 @@ INSTANTIATE_TEST_SUITE_P(
         // A site names topics and labels: no slash, space or wildcard.
         FileCase{"site_with_slash", "site = \"hall/2\"\n",
                  "1: 'site' must be 1 to 64 letters, digits, '.', '_' or '-'"},
-        FileCase{"a_table", "[mqtt]\nhost = \"x\"\n", "1: 'mqtt' is of no setting's type"}),
+        FileCase{"a_table", "[mqtt]\nhost = \"x\"\n", "1: 'mqtt' is of no setting's type"},
+        // A password never goes where a process list or a log shows it.
+        FileCase{"mqtt_with_password", "mqtt = \"mqtt://ops:secret@broker\"\n",
+                 "1: 'mqtt' holds a password: put it in a file (mqtt_password_file) or in "
+                 "MESHCFG_MQTT_PASSWORD, never in the address"},
+        FileCase{"mqtt_other_scheme", "mqtt = \"tcp://broker:1883\"\n",
+                 "1: 'mqtt' must be mqtt://HOST[:PORT] or mqtts://HOST[:PORT], or off"},
+        FileCase{"mqtt_with_path", "mqtt = \"mqtt://broker/meshcfg\"\n",
+                 "1: 'mqtt' must name the broker alone, without a path"},
+        FileCase{"db_not_a_record", "db = \"mysql://x/y\"\n",
+                 "1: 'db' must be sqlite:///PATH or postgresql://USER@HOST:PORT/DB, or off"},
+        FileCase{"history_kept_a_minute", "history_keep = \"1m\"\n",
+                 "1: 'history_keep' must be a span of time"},
+        FileCase{"probe_to_itself", "\n[[probe]]\nfrom = \"COM200\"\nto = \"COM200\"\n",
+                 "2: 'probe' sends from a port to itself"},
+        FileCase{"probe_without_target", "[[probe]]\nfrom = \"COM200\"\n",
+                 "1: a probe needs from and to, each a port"},
+        FileCase{"probe_every_a_word",
+                 "[[probe]]\nfrom = \"COM200\"\nto = \"COM201\"\nevery = \"often\"\n",
+                 "1: 'probe' every must be a span of time"},
+        FileCase{"probe_unknown_key", "[[probe]]\nfrom = \"COM200\"\nto = \"COM201\"\nsize = 20\n",
+                 "4: a probe has no 'size': it takes from, to and every"},
+        FileCase{"mqtt_queue_negative", "mqtt_queue = -1\n",
+                 "1: 'mqtt_queue' must be a whole number from 0 to 10000000"}),
     [](const auto& info) { return info.param.name; });
 
 TEST(SettingsFileAbsent, IsNothingUnlessNamed) {
@@ -111,6 +135,52 @@ TEST(SettingsFrom, OptionsOverTheFileOverTheDefaults) {
     watch::SettingChoices nothing;
     ASSERT_EQ(watch::chooseSetting(nothing, "aliases", false), "");
     EXPECT_THROW(settingsFrom({}, nothing), Failure);
+}
+
+// The broker's address with its default port, and its password from the file's first line, else
+// from the environment; a password file that cannot be read is refused before anything opens.
+TEST(SettingsFrom, BrokerAndItsPassword) {
+    TempFolder folder;
+    const std::string secret = (folder.path() / "secret").string();
+    std::ofstream(secret) << "s3cret\nignored\n";
+    ScopedVariable variable(watch::kBrokerPasswordVariable.data(), "from-env");
+    watch::SettingChoices options;
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt", std::string("mqtts://ops@[::1]")), "");
+    const auto tls = settingsFrom({}, options).broker;
+    ASSERT_TRUE(tls);
+    EXPECT_EQ(tls->address.text(), "mqtts://ops@[::1]:8883");
+    EXPECT_EQ(tls->password, "from-env");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt", std::string("mqtt://broker")), "");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt_password_file", secret), "");
+    const auto plain = settingsFrom({}, options).broker;
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->address.text(), "mqtt://broker:1883");
+    EXPECT_EQ(plain->password, "s3cret");
+    ASSERT_EQ(watch::chooseSetting(options, "mqtt_password_file", secret + ".none"), "");
+    EXPECT_THROW(settingsFrom({}, options), Failure);
+    EXPECT_FALSE(settingsFrom({}, {}).broker);
+}
+
+// A probe from the file or an option: its ports are watched too, its pace 10 s unless given.
+TEST(SettingsFrom, ProbesAndTheirPorts) {
+    TempFolder folder;
+    const std::string path = (folder.path() / "watch.toml").string();
+    std::ofstream(path) << "ports = [\"COM200\"]\n[[probe]]\nfrom = \"COM200\"\nto = \"COM203\"\n"
+                           "[[probe]]\nfrom = \"COM203\"\nto = \"COM200\"\nevery = \"1m\"\n";
+    const watch::WatchSettings fromFile = settingsFrom(readSettingsFile(path, true), {});
+    EXPECT_EQ(fromFile.probes,
+              (std::vector<watch::ProbeSetting>{{"COM200", "COM203", std::chrono::seconds(10)},
+                                                {"COM203", "COM200", std::chrono::seconds(60)}}));
+    EXPECT_EQ(fromFile.ports, (std::vector<std::string>{"COM200", "COM203"}));
+    watch::SettingChoices options;
+    ASSERT_EQ(watch::chooseSetting(options, "probe", std::string("COM1,COM2,5s")), "");
+    EXPECT_EQ(watch::chooseSetting(options, "probe", std::string("COM1,COM2,5s")),
+              "names the same probe twice");
+    EXPECT_EQ(watch::chooseSetting(options, "probe", std::string("COM1")),
+              "must be FROM,TO or FROM,TO,EVERY, such as COM200,COM203,10s");
+    const watch::WatchSettings fromOption = settingsFrom(readSettingsFile(path, true), options);
+    ASSERT_EQ(fromOption.probes.size(), 1u);
+    EXPECT_EQ(fromOption.probes[0].every, std::chrono::seconds(5));
 }
 
 }  // namespace
